@@ -25,14 +25,19 @@ std::optional<QString> optionValue(const QStringList& args, qsizetype& i, const 
 
 QString ServerCommand::usage() {
     return u"Usage:\n"
-           "  zevra-server [--data DIR] [--listen HOST:PORT]\n"
+           "  zevra-server [--data DIR] [--database URL] [--listen HOST:PORT]\n"
            "      Serve the tracking API (default 127.0.0.1:8080).\n"
-           "  zevra-server [--data DIR] create-admin NAME\n"
+           "  zevra-server [--data DIR] [--database URL] create-admin NAME\n"
            "      Create an administrator and print their API key.\n"
-           "  zevra-server [--data DIR] publish VERSION ZIP [--notes TEXT]\n"
+           "  zevra-server [--data DIR] [--database URL] publish VERSION ZIP [--notes TEXT]\n"
            "      Publish a release archive for the update check.\n"
+           "  zevra-server [--data DIR] [--database URL] migrate-to URL\n"
+           "      Copy every record into another, empty database (pictures and\n"
+           "      releases stay in the data folder).\n"
            "\n"
-           "The data folder defaults to $XDG_DATA_HOME/zevra-server.\n"_s;
+           "The data folder defaults to $XDG_DATA_HOME/zevra-server. The database is\n"
+           "sqlite:PATH (by default zevra.sqlite in the data folder) or\n"
+           "postgresql://USER[:PASSWORD]@HOST[:PORT]/NAME.\n"_s;
 }
 
 bool ServerCommand::parseListen(const QString& text, QString& host, quint16& port) {
@@ -90,6 +95,13 @@ std::optional<ServerCommand> ServerCommand::parse(const QStringList& args, QStri
                 return std::nullopt;
             }
             listenGiven = true;
+        } else if (arg == "--database"_L1 || arg.startsWith("--database="_L1)) {
+            const std::optional<QString> v = optionValue(args, i, u"--database"_s, &error);
+            if (!v)
+                return std::nullopt;
+            c.database = DatabaseUrl::parse(*v, &error);
+            if (!c.database)
+                return std::nullopt;
         } else if (arg == "--notes"_L1 || arg.startsWith("--notes="_L1)) {
             const std::optional<QString> v = optionValue(args, i, u"--notes"_s, &error);
             if (!v)
@@ -123,6 +135,16 @@ std::optional<ServerCommand> ServerCommand::parse(const QStringList& args, QStri
         c.kind = Kind::Publish;
         c.version = positional.at(1);
         c.zipPath = positional.at(2);
+    } else if (command == "migrate-to"_L1) {
+        if (positional.size() != 2) {
+            error = u"migrate-to needs the URL of the new database"_s;
+            return std::nullopt;
+        }
+        const std::optional<DatabaseUrl> target = DatabaseUrl::parse(positional.at(1), &error);
+        if (!target)
+            return std::nullopt;
+        c.kind = Kind::MigrateTo;
+        c.target = *target;
     } else {
         error = u"unknown command \"%1\""_s.arg(command);
         return std::nullopt;
