@@ -25,8 +25,10 @@ std::optional<DatabaseUrl> DatabaseUrl::parse(const QString& text, QString* erro
     }
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != "postgresql"_L1 && url.scheme() != "postgres"_L1)) {
-        error = u"the database must be sqlite:PATH or postgresql://USER@HOST[:PORT]/NAME, not "
-                "\"%1\""_s.arg(text);
+        // Never the text itself: it may carry a password, and messages end up
+        // in logs.
+        error =
+            u"the database must be sqlite:PATH or postgresql://USER[:PASSWORD]@HOST[:PORT]/NAME"_s;
         return std::nullopt;
     }
     DatabaseUrl db;

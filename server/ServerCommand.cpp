@@ -2,6 +2,7 @@
 
 #include "DataFolder.h"
 
+#include <QFile>
 #include <QHostAddress>
 
 using namespace Qt::StringLiterals;
@@ -39,8 +40,10 @@ QString ServerCommand::usage() {
     return u"Usage:\n"
            "  zevra-server [--data DIR] [--database URL] [--listen HOST:PORT]\n"
            "               [--max-connections N] [--idle-timeout SECONDS]\n"
+           "               [--tls-cert FILE --tls-key FILE]\n"
            "      Serve the tracking API (default 127.0.0.1:8080, at most 1000\n"
-           "      connections at once, idle ones closed after 30 s).\n"
+           "      connections at once, idle ones closed after 30 s); HTTPS with a\n"
+           "      PEM certificate and key, reloaded on SIGHUP.\n"
            "  zevra-server [--data DIR] [--database URL] create-admin NAME\n"
            "      Create an administrator and print their API key.\n"
            "  zevra-server [--data DIR] [--database URL] publish VERSION ZIP [--notes TEXT]\n"
@@ -54,7 +57,9 @@ QString ServerCommand::usage() {
            "\n"
            "The data folder defaults to $XDG_DATA_HOME/zevra-server. The database is\n"
            "sqlite:PATH (by default zevra.sqlite in the data folder) or\n"
-           "postgresql://USER[:PASSWORD]@HOST[:PORT]/NAME.\n"_s;
+           "postgresql://USER[:PASSWORD]@HOST[:PORT]/NAME. Keep a URL with a password\n"
+           "off the command line: --database-file FILE reads it from FILE, and\n"
+           "without either option it is taken from $ZEVRA_DATABASE.\n"_s;
 }
 
 bool ServerCommand::parseListen(const QString& text, QString& host, quint16& port) {
@@ -84,6 +89,7 @@ std::optional<ServerCommand> ServerCommand::parse(const QStringList& args, QStri
     ServerCommand c;
     QStringList positional;
     bool serveOnly = false;
+    std::optional<QString> databaseText;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (arg == "--help"_L1 || arg == "-h"_L1) {
@@ -112,13 +118,35 @@ std::optional<ServerCommand> ServerCommand::parse(const QStringList& args, QStri
                 return std::nullopt;
             }
             serveOnly = true;
-        } else if (arg == "--database"_L1 || arg.startsWith("--database="_L1)) {
-            const std::optional<QString> v = optionValue(args, i, u"--database"_s, &error);
+        } else if (arg == "--database"_L1 || arg.startsWith("--database="_L1) ||
+                   arg == "--database-file"_L1 || arg.startsWith("--database-file="_L1)) {
+            const bool file = arg.startsWith("--database-file"_L1);
+            const std::optional<QString> v =
+                optionValue(args, i, file ? u"--database-file"_s : u"--database"_s, &error);
             if (!v)
                 return std::nullopt;
-            c.database = DatabaseUrl::parse(*v, &error);
-            if (!c.database)
+            if (databaseText) {
+                error = u"give the database once, with --database or --database-file"_s;
                 return std::nullopt;
+            }
+            databaseText = *v;
+            if (file) {
+                QFile f(*v);
+                if (!f.open(QIODevice::ReadOnly)) {
+                    error = u"cannot read the database file %1: %2"_s.arg(*v, f.errorString());
+                    return std::nullopt;
+                }
+                databaseText = QString::fromUtf8(f.readAll()).trimmed();
+            }
+        } else if (arg == "--tls-cert"_L1 || arg.startsWith("--tls-cert="_L1) ||
+                   arg == "--tls-key"_L1 || arg.startsWith("--tls-key="_L1)) {
+            const bool cert = arg.startsWith("--tls-cert"_L1);
+            const std::optional<QString> v =
+                optionValue(args, i, cert ? u"--tls-cert"_s : u"--tls-key"_s, &error);
+            if (!v)
+                return std::nullopt;
+            (cert ? c.tlsCertPath : c.tlsKeyPath) = *v;
+            serveOnly = true;
         } else if (arg == "--max-connections"_L1 || arg.startsWith("--max-connections="_L1) ||
                    arg == "--idle-timeout"_L1 || arg.startsWith("--idle-timeout="_L1)) {
             const bool limit = arg.startsWith("--max"_L1);
@@ -146,6 +174,17 @@ std::optional<ServerCommand> ServerCommand::parse(const QStringList& args, QStri
     }
     if (c.dataPath.isEmpty())
         c.dataPath = DataFolder::defaultPath();
+    if (!databaseText && !qEnvironmentVariableIsEmpty("ZEVRA_DATABASE"))
+        databaseText = qEnvironmentVariable("ZEVRA_DATABASE");
+    if (databaseText) {
+        c.database = DatabaseUrl::parse(*databaseText, &error);
+        if (!c.database)
+            return std::nullopt;
+    }
+    if (c.tlsCertPath.isEmpty() != c.tlsKeyPath.isEmpty()) {
+        error = u"--tls-cert and --tls-key go together"_s;
+        return std::nullopt;
+    }
 
     const QString command = positional.value(0);
     if (command.isEmpty()) {
@@ -191,7 +230,8 @@ std::optional<ServerCommand> ServerCommand::parse(const QStringList& args, QStri
         return std::nullopt;
     }
     if (serveOnly && c.kind != Kind::Serve) {
-        error = u"--listen, --max-connections and --idle-timeout are only used when serving"_s;
+        error = u"--listen, --max-connections, --idle-timeout and the TLS files are only used "
+                "when serving"_s;
         return std::nullopt;
     }
     if (c.force && c.kind != Kind::Backup) {
